@@ -1,5 +1,7 @@
 #include "files/interrupt_cleanup.h"
+#include "keys/askpass.h"
 #include "keys/key_pair_files.h"
+#include "keys/key_protection.h"
 #include "keys/key_scanner.h"
 #include "keys/key_tool.h"
 #include "keys/utc_date.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,6 +85,23 @@ TEST(KeyToolTest, ReportsTheStatusTheArgumentsAndBothStreamsWhole) {
         60.0);
     EXPECT_EQ(words.status, 0);
     EXPECT_EQ(words.output, "[][two words][*][]");
+    // Passed descriptors arrive from 3 up, in their order, and nothing else
+    // is open (ls adds one of its own).
+    int first[2], second[2];
+    ASSERT_EQ(::pipe(first), 0);
+    ASSERT_EQ(::pipe(second), 0);
+    ASSERT_EQ(::write(first[1], "one", 3), 3);
+    ASSERT_EQ(::write(second[1], "two", 3), 3);
+    for (int fd : {first[1], second[1]})
+        ::close(fd);
+    KeyToolOptions passing;
+    passing.passedDescriptors = {second[0], first[0]};
+    EXPECT_EQ(
+        runKeyTool("/bin/sh", {"-c", "cat <&3; cat <&4; ls /proc/self/fd | wc -l"}, 60.0, passing)
+            .output,
+        "twoone6\n");
+    for (int fd : {first[0], second[0]})
+        ::close(fd);
     // A mebibyte on each stream, error output first: a runner that read only one stream, or only
     // after the exit, would leave the child blocked on a full pipe until the limit.
     KeyToolResult result = runKeyTool("/bin/sh",
@@ -128,7 +148,7 @@ TEST(KeyToolTest, ChildPastItsTimeIsEndedWithAllItStartedOrPastItsMemory) {
 
 // A program ended by a signal it handles (SIGTERM, SIGINT, SIGHUP) or by one
 // it cannot (SIGKILL) leaves neither its tool running nor, where it could
-// clean up, its private key copy and staging folder.
+// clean up, its private key copy, staging folder and askpass folder.
 TEST(EndedProgram, LeavesNothingBehind) {
     for (int ending : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(sigabbrev_np(ending));
@@ -138,6 +158,8 @@ TEST(EndedProgram, LeavesNothingBehind) {
         ASSERT_GE(program, 0);
         if (program == 0) {
             InterruptCleanup::install();
+            ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+            const Askpass askpass("old", "new");
             KeyPairFiles::PrivateCopy copy(dir.file("id_key"));
             KeyPairFiles::StagingFolder staging(dir.path());
             staging.expect("id_new");
@@ -181,6 +203,11 @@ const TempDir& generatedKeys() {
         return keys;
     }();
     return dir;
+}
+
+std::string keyNamedType(const std::vector<SSHKey>& keys, const std::string& name) {
+    const auto key = std::ranges::find(keys, name, &SSHKey::name);
+    return key == keys.end() ? "no such key" : key->type;
 }
 
 class KeyScannerTest : public testing::Test {
@@ -255,7 +282,7 @@ TEST_F(KeyScannerTest, SkippedNamesBlankPublicFilesAndAMissingFolderMakeNoKey) {
 }
 
 // A lone public file has no passphrase state. A scan from the cache starts
-// no process until a private file is touched; then only that key is probed,
+// no process until a private file is touched; then only that key is read again,
 // and a key whose public file went is dropped.
 TEST_F(KeyScannerTest, TheCacheSparesTheToolUntilAPrivateFileChanges) {
     addPair("ed25519_locked", "touched");
@@ -264,13 +291,13 @@ TEST_F(KeyScannerTest, TheCacheSparesTheToolUntilAPrivateFileChanges) {
     addPair("ecdsa_locked", "lone", false);
     ScanResult first = scan();
     ASSERT_EQ(first.keys.size(), 4u);
-    ASSERT_EQ(toolRuns(), 7u) << "no probe without a private file";
+    ASSERT_EQ(toolRuns(), 4u) << "the format tells protection: no probe";
     const auto lone = std::ranges::find(first.keys, "lone", &SSHKey::name) - first.keys.begin();
     EXPECT_EQ(first.keys.at(lone).hasPassphrase, std::nullopt);
     EXPECT_EQ(first.cache.at(lone).privMtime, std::nullopt);
     EXPECT_EQ(first.cache.at(lone).privSize, std::nullopt);
     EXPECT_EQ(scan(first.cache), first);
-    EXPECT_EQ(toolRuns(), 7u) << "the second scan starts no process";
+    EXPECT_EQ(toolRuns(), 4u) << "the second scan starts no process";
 
     struct stat attributes {};
     ASSERT_EQ(::stat(dir.file("touched").c_str(), &attributes), 0);
@@ -281,14 +308,118 @@ TEST_F(KeyScannerTest, TheCacheSparesTheToolUntilAPrivateFileChanges) {
     ScanResult second = scan(first.cache);
 
     auto runs = fileLines(log);
-    ASSERT_EQ(runs.size(), 9u);
-    std::sort(runs.begin() + 7, runs.end());
-    EXPECT_THAT(std::vector(runs.begin() + 7, runs.end()),
-                ElementsAre("-lf " + dir.file("touched.pub"), "-y -P  -f " + dir.file("touched")));
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs.back(), "-lf " + dir.file("touched.pub"));
     EXPECT_THAT(second.keys, testing::UnorderedElementsAre(Field(&SSHKey::name, "touched"),
                                                            Field(&SSHKey::name, "untouched"),
                                                            Field(&SSHKey::name, "lone")));
     EXPECT_EQ(second.cache.size(), 3u);
+}
+
+// A public key line of a kind kept on a security key, made from a real key
+// of the plain kind as OpenSSH's PROTOCOL.u2f lays it out: the plain key's
+// fields under the new name, then the application.
+std::string securityKeyLine(const std::string& plainLine, const std::string& kind) {
+    std::istringstream words(plainLine);
+    std::string plainKind, encoded;
+    words >> plainKind >> encoded;
+    std::string blob(encoded.size(), '\0');
+    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(blob.data()),
+                                        reinterpret_cast<const unsigned char*>(encoded.data()),
+                                        static_cast<int>(encoded.size()));
+    blob.resize(static_cast<std::size_t>(decoded) - std::ranges::count(encoded, '='));
+    auto field = [](const std::string& text) {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        return std::string{static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                           static_cast<char>(size >> 8), static_cast<char>(size)} +
+               text;
+    };
+    const std::string made = field(kind) + blob.substr(4 + plainKind.size()) + field("ssh:");
+    std::string line(4 * (made.size() + 2) / 3 + 1, '\0');
+    line.resize(static_cast<std::size_t>(EVP_EncodeBlock(
+        reinterpret_cast<unsigned char*>(line.data()),
+        reinterpret_cast<const unsigned char*>(made.data()), static_cast<int>(made.size()))));
+    return kind + " " + line + " made-by-hand\n";
+}
+
+// What ssh-keygen -l names the kind of a public key file: its last word,
+// without the brackets.
+std::string printedKind(const std::string& publicPath) {
+    FILE* pipe = ::popen(("/usr/bin/ssh-keygen -lf '" + publicPath + "'").c_str(), "r");
+    char line[4096] = {};
+    const std::string printed = pipe && std::fgets(line, sizeof line, pipe) ? line : "";
+    if (pipe)
+        ::pclose(pipe);
+    const auto open = printed.rfind('(');
+    return open == std::string::npos ? "" : printed.substr(open + 1, printed.rfind(')') - open - 1);
+}
+
+// Every kind is named as ssh-keygen -l names it (in lower case), the kinds of
+// security keys too.
+TEST_F(KeyScannerTest, KindsAreNamedAsTheToolNamesThem) {
+    for (const auto& [file, type, locked] : keyKinds)
+        addPair(file, file, false);
+    writeFile(dir.file("ed25519_sk.pub"),
+              securityKeyLine(readFile(generatedKeys().file("ed25519_open.pub")),
+                              "sk-ssh-ed25519@openssh.com"));
+    writeFile(dir.file("ecdsa_sk.pub"),
+              securityKeyLine(readFile(generatedKeys().file("ecdsa_open.pub")),
+                              "sk-ecdsa-sha2-nistp256@openssh.com"));
+    const ScanResult result = scan();
+    ASSERT_EQ(result.keys.size(), std::size(keyKinds) + 2);
+    for (const SSHKey& key : result.keys) {
+        SCOPED_TRACE(key.name);
+        std::string upper = key.type;
+        std::ranges::transform(upper, upper.begin(), ::toupper);
+        EXPECT_EQ(upper, printedKind(dir.file(key.name + ".pub")));
+        EXPECT_EQ(key.fingerprint, printedFingerprint(dir.file(key.name + ".pub")));
+    }
+    EXPECT_EQ(keyNamedType(result.keys, "ed25519_sk"), "ed25519-sk");
+    EXPECT_EQ(keyNamedType(result.keys, "ecdsa_sk"), "ecdsa-sk");
+}
+
+// Protection is told from the private file's format, whatever its mode:
+// ssh-keygen refuses a key others can read, passphrase or not, and such a
+// key is reported as "permissions too open". A format not known falls back
+// to the tool.
+TEST_F(KeyScannerTest, ProtectionComesFromTheFormatAndALooseModeIsReported) {
+    // Each row: the generated key, the format it is written in, and the
+    // name it gets.
+    const std::tuple<const char*, const char*, const char*> formats[] = {
+        {"ed25519_open", "", "openssh_open"},  {"ed25519_locked", "", "openssh_locked"},
+        {"rsa_open", "PEM", "pem_open"},       {"rsa_locked", "PEM", "pem_locked"},
+        {"ecdsa_open", "PKCS8", "pkcs8_open"}, {"ecdsa_locked", "PKCS8", "pkcs8_locked"},
+    };
+    for (const auto& [source, format, name] : formats) {
+        addPair(source, name);
+        const std::string passphrase = std::string(name).ends_with("_locked") ? "pass phrase" : "";
+        if (*format) {
+            ASSERT_EQ(std::system(("/usr/bin/ssh-keygen -q -p -m " + std::string(format) + " -P '" +
+                                   passphrase + "' -N '" + passphrase + "' -f '" + dir.file(name) +
+                                   "' >/dev/null")
+                                      .c_str()),
+                      0);
+        }
+        fs::permissions(dir.file(name), fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::others_read);
+    }
+    writeFile(dir.file("strange"), "PuTTY-User-Key-File-3: ssh-ed25519\n");
+    fs::permissions(dir.file("strange"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(generatedKeys().file("ed25519_open.pub"), dir.file("strange.pub"));
+    const ScanResult result = scan();
+    ASSERT_EQ(result.keys.size(), std::size(formats) + 1);
+    std::vector<std::string> loose;
+    for (const SSHKey& key : result.keys) {
+        EXPECT_EQ(key.hasPassphrase, !key.name.ends_with("_open")) << key.name;
+        if (key.name != "strange")
+            loose.push_back(dir.file(key.name) +
+                            ": permissions too open: others may read or change this private "
+                            "key, so OpenSSH refuses it (chmod 600 fixes it).");
+    }
+    EXPECT_THAT(result.warnings, testing::UnorderedElementsAreArray(loose));
+    EXPECT_EQ(KeyProtection::fromText(""), std::nullopt);
+    EXPECT_EQ(KeyProtection::fromText("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbg==\n"),
+              std::nullopt);
 }
 
 // The plain kinds are the scanner's tests' (every kind of real key).
@@ -297,7 +428,9 @@ TEST(KeyTypeTest, ComesFromThePrefixOfTheFirstPiece) {
         {"ssh-rsa-cert-v01@openssh.com AAAA", "rsa"},
         {"ssh-dss AAAAB3", "dsa"},
         {" \t\nssh-ed25519 AAAA", "ed25519"},
-        {"sk-ssh-ed25519@openssh.com AAAA", "unknown"},
+        {"sk-ssh-ed25519@openssh.com AAAA", "ed25519-sk"},
+        {"sk-ssh-ed25519-cert-v01@openssh.com AAAA", "ed25519-sk"},
+        {"sk-ecdsa-sha2-nistp256@openssh.com AAAA", "ecdsa-sk"},
         {"SSH-RSA AAAA", "unknown"},
         {"", "unknown"}};
     for (const auto& [publicKey, type] : cases)
