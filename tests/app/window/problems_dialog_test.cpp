@@ -33,8 +33,12 @@ private slots:
     void bannerBadgeDetailAndProblemsFollowTheDiagnosis() {
         const TestHome home;
         QVERIFY(QDir().mkpath(sshFile(QString())));
-        replace(u"config"_qs, "Host web\n  HostName 10.0.0.1\n  Usr bob\n");
-        replace(u"id_test"_qs, "-----BEGIN OPENSSH PRIVATE KEY-----\nnot really\n");
+        replace(u"config"_qs,
+                "Host web\n  HostName 10.0.0.1\n  Usr bob\n  IdentityFile ~/.ssh/id_test\n");
+        QCOMPARE(QProcess::execute(u"/usr/bin/ssh-keygen"_qs,
+                                   {u"-q"_qs, u"-t"_qs, u"ed25519"_qs, u"-N"_qs, QString(),
+                                    u"-f"_qs, sshFile(u"id_test"_qs)}),
+                 0);
         QVERIFY(::chmod(sshFile(u"id_test"_qs).toLocal8Bit().constData(), 0644) == 0);
         StoreWindow w(std::make_shared<SystemVaultStore>());
         auto* banner = w.find<QFrame>(u"refusalBanner"_qs);
@@ -49,8 +53,10 @@ private slots:
         w.view.hostsState().setSelectedId(w.host("web")->id);
         QTRY_VERIFY(w.find(u"hostFindingsCard"_qs) &&
                     w.find(u"hostFindingsCard"_qs)->isVisibleTo(w.find(u"hostDetailView"_qs)));
-        QCOMPARE(w.find<QLabel>(u"hostFinding"_qs)->text(),
-                 u"error: ~/.ssh/config:3 Bad configuration option: usr"_qs);
+        QStringList shown; // its block's finding, and its key's
+        for (auto* row : w.find(u"hostFindingsCard"_qs)->findChildren<QLabel*>(u"hostFinding"_qs))
+            shown << row->text().section(u' ', 0, 1);
+        QCOMPARE(shown, (QStringList{u"error: ~/.ssh/config:3"_qs, u"warning: ~/.ssh/id_test"_qs}));
 
         w.find<QAction>(u"checkConfigurationAction"_qs)->trigger();
         auto* dialog = w.find<ProblemsDialog>(u"problemsDialog"_qs);
