@@ -1,7 +1,8 @@
 // Writes the Hosts and Keys tabs on the demo data, the passphrase dialog
 // over the Keys tab, the Keys tab on a key the demo's ssh-agent holds, and
-// the Hosts tab grouped by file on a sample home, light and dark, as PNG
-// files:
+// the Hosts tab grouped by file on a sample home, and the banner and the
+// Problems view on a home whose configuration ssh refuses, light and dark,
+// as PNG files:
 //   window_screenshots <folder>   (run with QT_QPA_PLATFORM=offscreen)
 // The README's pictures come from here. The program runs in a home of its
 // own, so the window's settings and the files it reads are never the user's.
@@ -13,6 +14,7 @@
 #include "stores/demo_vault_store.h"
 #include "stores/system_vault_store.h"
 #include "window/content_view.h"
+#include "window/problems_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -110,6 +112,39 @@ bool shootGrouped(const QString& home, const QString& file) {
     return saved;
 }
 
+// A home beside the sample one: a mistyped keyword ssh refuses the whole
+// file for, a key file it names that is missing, and a key others may read.
+bool shootProblems(const QString& home, const QString& bannerFile, const QString& problemsFile) {
+    const QString broken = home + u"/broken"_qs;
+    const QString ssh = broken + u"/.ssh/"_qs;
+    if (!write(ssh + u"config"_qs, "Host prod-web\n"
+                                   "    HostName 203.0.113.10\n"
+                                   "    Usr deploy\n"
+                                   "\n"
+                                   "Host prod-db\n"
+                                   "    HostName 203.0.113.11\n"
+                                   "    IdentityFile ~/.ssh/id_old\n") ||
+        !write(ssh + u"id_shared"_qs, "-----BEGIN OPENSSH PRIVATE KEY-----\n") ||
+        !QFile::setPermissions(ssh + u"id_shared"_qs, QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadGroup | QFile::ReadOther))
+        return false;
+    moorkeep::SystemVaultStore::Options options;
+    options.homedir = broken.toStdString();
+    moorkeep::AppModel model(std::make_shared<moorkeep::SystemVaultStore>(options));
+    moorkeep::ContentView view(model);
+    view.resize(1040, 680);
+    view.show();
+    if (!QTest::qWaitFor([&] { return model.diagnosis().current().refusal() != nullptr; }, 5000))
+        return false;
+    view.hostsState().setSelectedId(model.hosts().at(0).id);
+    QTest::qWait(300);
+    if (!view.grab().save(bannerFile))
+        return false;
+    auto* dialog = moorkeep::ProblemsDialog::showFor(model, &view);
+    QTest::qWait(300);
+    return dialog->grab().save(problemsFile);
+}
+
 QPalette darkPalette() {
     QPalette palette;
     const QColor window(0x2b, 0x2b, 0x2e), base(0x1e, 0x1e, 0x20), text(0xec, 0xec, 0xee);
@@ -183,7 +218,9 @@ bool shootAll(const QDir& folder, const QString& home, const QString& theme) {
            shoot(AppTab::keys, Shot::passphrase,
                  folder.filePath(u"passphrase-%1.png"_qs.arg(theme))) &&
            shoot(AppTab::keys, Shot::agent, folder.filePath(u"agent-%1.png"_qs.arg(theme))) &&
-           shootInstallRefusal(folder.filePath(u"install-refused-%1.png"_qs.arg(theme)));
+           shootInstallRefusal(folder.filePath(u"install-refused-%1.png"_qs.arg(theme))) &&
+           shootProblems(home, folder.filePath(u"refusal-banner-%1.png"_qs.arg(theme)),
+                         folder.filePath(u"problems-%1.png"_qs.arg(theme)));
 }
 
 } // namespace
