@@ -1,3 +1,4 @@
+#include "keys/certificate_reader.h"
 #include "keys/key_protection.h"
 #include "keys/key_scanner.h"
 #include "keys/utc_date.h"
@@ -86,7 +87,7 @@ TEST_F(KeyScannerTest, EveryKindIsDescribedAsTheToolSeesItInListingOrder) {
         EXPECT_EQ(key, (SSHKey{shortDigest(dir.file(name)), name, "~/.ssh/" + name,
                                name.substr(0, name.find('_')), printedFingerprint(pubPath),
                                publicText.substr(0, publicText.size() - 1),
-                               name.ends_with("_locked"), key.createdAt}));
+                               name.ends_with("_locked"), key.createdAt, printedBits(pubPath)}));
         EXPECT_EQ(entry.pubPath, pubPath);
         EXPECT_EQ(entry.privSize, static_cast<std::int64_t>(fs::file_size(dir.file(name))));
     }
@@ -113,29 +114,41 @@ TEST_F(KeyScannerTest, SkippedNamesBlankPublicFilesAndAMissingFolderMakeNoKey) {
                                                            Field(&SSHKey::name, "id_ed25519")));
 }
 
-// A lone public file has no passphrase state. A scan from the cache starts
-// no process until a private file is touched; then only that key is read again,
-// and a key whose public file went is dropped.
-TEST_F(KeyScannerTest, TheCacheSparesTheToolUntilAPrivateFileChanges) {
+// A lone public file has no passphrase state. Every fact is read in process,
+// the tool asked only of a file the reader does not know. A scan from the
+// cache takes a key as cached until a private file is touched; then only
+// that key is read again, and a key whose public file went is dropped.
+TEST_F(KeyScannerTest, TheCacheStandsForUnchangedKeysAndTheToolForUnknownFiles) {
     addPair("ed25519_locked", "touched");
     addPair("ecdsa_open", "untouched");
     addPair("rsa_open", "removed");
     addPair("ecdsa_locked", "lone", false);
+    writeFile(dir.file("strange.pub"), "ssh-ed25519 AAAA\n");
     ScanResult first = scan();
-    ASSERT_EQ(first.keys.size(), 4u);
-    ASSERT_EQ(toolRuns(), 4u) << "the format tells protection: no probe";
+    ASSERT_EQ(first.keys.size(), 5u);
+    EXPECT_EQ(fileLines(log), std::vector<std::string>{"-lf " + dir.file("strange.pub")});
     const auto lone = std::ranges::find(first.keys, "lone", &SSHKey::name) - first.keys.begin();
     EXPECT_EQ(first.keys.at(lone).hasPassphrase, std::nullopt);
     EXPECT_EQ(first.cache.at(lone).privMtime, std::nullopt);
     EXPECT_EQ(first.cache.at(lone).privSize, std::nullopt);
     EXPECT_EQ(scan(first.cache), first);
-    EXPECT_EQ(toolRuns(), 4u) << "the second scan starts no process";
-    // A protection cached by an older judgement gives way to the format.
-    std::vector<KeyCacheEntry> misjudged = first.cache;
-    for (KeyCacheEntry& entry : misjudged)
+    EXPECT_EQ(toolRuns(), 1u) << "the second scan starts no process";
+    // What the cache says stands while the files are unchanged, except a
+    // protection judged otherwise: the format has the last word.
+    std::vector<KeyCacheEntry> cached = first.cache;
+    for (KeyCacheEntry& entry : cached) {
+        if (entry.bits)
+            entry.fingerprint = "SHA256:cached";
         if (entry.hasPassphrase)
             entry.hasPassphrase = !*entry.hasPassphrase;
-    EXPECT_EQ(scan(misjudged), first);
+    }
+    for (const SSHKey& key : scan(cached).keys)
+        EXPECT_EQ(key.fingerprint, key.bits ? "SHA256:cached" : "unknown") << key.name;
+    // An entry of an older scan, without a size, is read again.
+    std::vector<KeyCacheEntry> sizeless = cached;
+    for (KeyCacheEntry& entry : sizeless)
+        entry.bits.reset();
+    EXPECT_EQ(scan(sizeless).keys, first.keys);
 
     struct stat attributes {};
     ASSERT_EQ(::stat(dir.file("touched").c_str(), &attributes), 0);
@@ -143,15 +156,16 @@ TEST_F(KeyScannerTest, TheCacheSparesTheToolUntilAPrivateFileChanges) {
                                {attributes.st_mtim.tv_sec + 5, attributes.st_mtim.tv_nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("touched").c_str(), times, 0), 0);
     fs::remove(dir.file("removed.pub"));
-    ScanResult second = scan(first.cache);
-
-    auto runs = fileLines(log);
-    ASSERT_EQ(runs.size(), 5u);
-    EXPECT_EQ(runs.back(), "-lf " + dir.file("touched.pub"));
-    EXPECT_THAT(second.keys, testing::UnorderedElementsAre(Field(&SSHKey::name, "touched"),
-                                                           Field(&SSHKey::name, "untouched"),
-                                                           Field(&SSHKey::name, "lone")));
-    EXPECT_EQ(second.cache.size(), 3u);
+    fs::remove(dir.file("removed"));
+    ScanResult second = scan(cached);
+    EXPECT_THAT(
+        second.keys,
+        testing::UnorderedElementsAre(
+            AllOf(Field(&SSHKey::name, "touched"),
+                  Field(&SSHKey::fingerprint, printedFingerprint(dir.file("touched.pub")))),
+            AllOf(Field(&SSHKey::name, "untouched"), Field(&SSHKey::fingerprint, "SHA256:cached")),
+            Field(&SSHKey::name, "lone"), Field(&SSHKey::name, "strange")));
+    EXPECT_EQ(second.cache.size(), 4u);
 }
 
 // A public key line of a kind kept on a security key, made from a real key
@@ -259,6 +273,117 @@ TEST_F(KeyScannerTest, ProtectionComesFromTheFormatAndALooseModeIsReported) {
     EXPECT_EQ(KeyProtection::fromText(""), std::nullopt);
     EXPECT_EQ(KeyProtection::fromText("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbg==\n"),
               std::nullopt);
+}
+
+// What ssh-keygen -L says of a certificate, as the certificate's fields.
+KeyCertificate listedCertificate(const std::string& path) {
+    std::istringstream lines(commandOutput("/usr/bin/ssh-keygen -L -f '" + path + "'"));
+    KeyCertificate out;
+    out.path = "~/.ssh/" + fs::path(path).filename().string();
+    bool inPrincipals = false;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        auto after = [&](const std::string& label) { return text.substr(label.size()); };
+        if (text.starts_with("Type: "))
+            out.kind = text.ends_with(" user certificate") ? "user" : "host";
+        else if (text.starts_with("Signing CA: "))
+            out.caFingerprint = after("Signing CA: ED25519 ").substr(0, text.find(" (") - 20);
+        else if (text.starts_with("Key ID: "))
+            out.keyId = after("Key ID: \"").substr(0, text.size() - 10);
+        else if (text.starts_with("Serial: "))
+            out.serial = std::stoull(after("Serial: "));
+        else if (text.starts_with("Valid: "))
+            out.caType = after("Valid: "); // compared with validityText below
+        inPrincipals = text.starts_with("Principals:")         ? text == "Principals: "
+                       : text.starts_with("Critical Options:") ? false
+                                                               : inPrincipals;
+        if (inPrincipals && !text.starts_with("Principals:"))
+            out.principals.push_back(text);
+    }
+    return out;
+}
+
+// Certificates made here by a CA made here: each joins the key it
+// certifies, whatever its file's name, with the facts ssh-keygen -L gives;
+// none is a key pair, and one of a key not here is not shown.
+TEST_F(KeyScannerTest, CertificatesJoinTheirKeyWithTheFactsTheToolGives) {
+    addPair("ed25519_open", "id_ed25519");
+    addPair("ecdsa_open", "other", false);
+    makeKeyPair(toolDir.file("ca"));
+    const std::string sign = "/usr/bin/ssh-keygen -q -s '" + toolDir.file("ca") + "' ";
+    // Each row: the file's name and how it is signed; the last keeps the
+    // name signing gives.
+    const std::pair<std::string, std::string> made[] = {
+        {"old.crt.pub", "-I old -n alice -V 20200101:20200102"},
+        {"later-cert.pub", "-I later -n alice -V +1d:+2d"},
+        {"forever-cert.pub", "-I forever"},
+        {"server-cert.pub", "-I server -h -n www.example.com -V always:20991231"},
+        {"id_ed25519-cert.pub", "-I 'desk key' -z 7 -n alice,bob,carol -V -1h:+3h"},
+    };
+    for (const auto& [file, options] : made) {
+        ASSERT_EQ(std::system((sign + options + " " + dir.file("id_ed25519.pub") +
+                               " >/dev/null 2>&1 && mv " + dir.file("id_ed25519-cert.pub") + " " +
+                               dir.file(file + ".tmp") + " && mv " + dir.file(file + ".tmp") + " " +
+                               dir.file(file))
+                                  .c_str()),
+                  0);
+    }
+    ASSERT_EQ(
+        std::system((sign + "-I stray " + dir.file("other.pub") + " >/dev/null 2>&1").c_str()), 0);
+    fs::remove(dir.file("other.pub"));
+    const ScanResult result = scan();
+    ASSERT_EQ(result.keys.size(), 1u);
+    const SSHKey& key = result.keys.front();
+    EXPECT_EQ(key.name, "id_ed25519");
+    ASSERT_EQ(key.certificates.size(), std::size(made));
+    for (const KeyCertificate& certificate : key.certificates) {
+        SCOPED_TRACE(certificate.path);
+        KeyCertificate listed = listedCertificate(dir.file(fs::path(certificate.path).filename()));
+        EXPECT_EQ(CertificateReader::validityText(certificate), listed.caType);
+        listed.caType = certificate.caType;
+        listed.validAfter = certificate.validAfter;
+        listed.validBefore = certificate.validBefore;
+        EXPECT_EQ(certificate, listed);
+        EXPECT_EQ(certificate.caType, "ed25519");
+    }
+    EXPECT_EQ(result.cache.size(), 1u) << "certificates are read anew, not cached";
+}
+
+// A private key without its public file is listed as one, its facts read
+// from the container or, for PEM in the clear, from ssh-keygen -y; a file
+// that is not a private key is not.
+TEST_F(KeyScannerTest, PrivateKeysWithoutTheirPublicFileAreListed) {
+    const std::tuple<const char*, const char*, const char*> lone[] = {
+        {"ed25519_locked", "", "container_locked"},
+        {"rsa_open", "PEM", "pem_open"},
+        {"rsa_locked", "PEM", "pem_locked"},
+    };
+    for (const auto& [source, format, name] : lone) {
+        fs::copy_file(generatedKeys().file(source), dir.file(name));
+        const std::string passphrase = std::string(name).ends_with("_locked") ? "pass phrase" : "";
+        if (*format) {
+            ASSERT_EQ(std::system(("/usr/bin/ssh-keygen -q -p -m PEM -P '" + passphrase + "' -N '" +
+                                   passphrase + "' -f '" + dir.file(name) + "' >/dev/null")
+                                      .c_str()),
+                      0);
+        }
+    }
+    writeFile(dir.file("notes.txt"), "-----BEGIN NOTES-----\nPRIVATE KEY? no\n");
+    const ScanResult result = scan();
+    ASSERT_EQ(result.keys.size(), std::size(lone));
+    EXPECT_TRUE(result.cache.empty());
+    for (const SSHKey& key : result.keys) {
+        SCOPED_TRACE(key.name);
+        EXPECT_TRUE(key.publicKeyMissing);
+        EXPECT_EQ(key.hasPassphrase, key.name.ends_with("_locked"));
+        EXPECT_EQ(key.type, key.name.starts_with("pem") ? "rsa" : "ed25519");
+        // The tool reads neither a protected PEM key nor, without the
+        // passphrase, its size.
+        const bool told = key.name != "pem_locked";
+        EXPECT_EQ(key.fingerprint, told ? printedFingerprint(dir.file(key.name)) : "unknown");
+        EXPECT_EQ(key.bits, told ? printedBits(dir.file(key.name)) : std::nullopt);
+        EXPECT_EQ(KeyScanner::findBaseName(dir.path(), key.id), key.name);
+    }
 }
 
 // The plain kinds are the scanner's tests' (every kind of real key).
